@@ -54,7 +54,9 @@ std::string CsvField(const CsvCell& cell)
     std::string text = cell.text;
     if (!(cell.number && IsPlainNumber(text)) && StartsLikeAFormula(text))
         text.insert(0, 1, '\'');
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
+    // Spaces at either end are quoted too: many readers drop them otherwise.
+    const bool spaced = !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.back() == '\t');
+    if (!spaced && text.find_first_of(",\"\r\n") == std::string::npos)
         return text;
     std::string quoted = "\"";
     for (const char c : text) {

@@ -1,6 +1,7 @@
 // Comma-separated values as RFC 4180 has them, for spreadsheet programs:
 // UTF-8, a comma between fields, CR LF after every line, and a field quoted
-// when it holds a comma, a quote or a line break (quotes inside doubled).
+// when it holds a comma, a quote or a line break, or begins or ends with a
+// space (quotes inside doubled).
 //
 // A text field that begins with =, +, - or @ (or a tab, a carriage return, or
 // a full-width form of those four) is written with a single quote in front, so

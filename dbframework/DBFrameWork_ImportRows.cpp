@@ -44,7 +44,7 @@ struct FieldValues {
 
 bool Refuse(const std::string& reason, const CsvRecord& record, ImportRefusal& refusal)
 {
-    refusal = {record.Line, reason};
+    refusal = {std::string(), record.Line, reason};
     return false;
 }
 

@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "dbframework/DBFrameWork_BlobText.h"
 #include "dbframework/DBFrameWork_Columns.h"
 #include "dbframework/DBFrameWork_DBConnection.h"
+#include "dbframework/DBFrameWork_FileStore.h"
 #include "dbframework/DBFrameWork_PhoneNumber.h"
 #include "dbframework/DBFrameWork_Platform.h"
 #include "dbframework/DBFrameWork_ReadTransaction.h"
@@ -20,6 +27,8 @@ namespace {
 
 // Progress is told this often, and asked whether to go on.
 constexpr size_t ProgressEvery = 250;
+// A system-information report is read into memory whole, once.
+constexpr int64_t MaxReportBytes = 256LL * 1024 * 1024;
 // Shorter runs of digits are extensions or house numbers, not numbers to match by.
 constexpr size_t MatchedPhoneDigits = 7;
 
@@ -34,6 +43,22 @@ struct Limit {
     const ColumnDefinition& Column;
     const std::string& Value;
 };
+
+// The limits a ticket's files are held to when they are added in the window.
+std::string FilesProblem(const std::vector<ImportFile>& files)
+{
+    int64_t total = 0;
+    for (const ImportFile& file : files) {
+        if (file.Size > MaxFileBytes)
+            return "The file \"" + file.Name + "\" is " + std::to_string(file.Size) +
+                " bytes long; a file may be at most " + std::to_string(MaxFileBytes) + ".";
+        total += file.Size;
+    }
+    if (total > MaxTicketFileBytes)
+        return "The ticket's files are " + std::to_string(total) + " bytes long together; at most " +
+            std::to_string(MaxTicketFileBytes) + " are kept with a ticket.";
+    return std::string();
+}
 
 // Why the row cannot be stored as it is; empty when it can. A text is never cut.
 std::string RowProblem(const ImportRow& row)
@@ -64,6 +89,18 @@ std::string RowProblem(const ImportRow& row)
         limits.push_back({device.Columns[DeviceColumn::Kind], row.Job.Device.Kind});
         limits.push_back({device.Columns[DeviceColumn::MakeModel], row.Job.Device.MakeModel});
         limits.push_back({device.Columns[DeviceColumn::Serial], row.Job.Device.Serial});
+        const TableDefinition& event = JobEventTable();
+        for (const ImportEvent& line : row.History) {
+            limits.push_back({event.Columns[JobEventColumn::UserName], line.User});
+            limits.push_back({event.Columns[JobEventColumn::Kind], line.Kind});
+            limits.push_back({event.Columns[JobEventColumn::Detail], line.Detail});
+        }
+        const TableDefinition& file = TicketFileTable();
+        for (const ImportFile& attached : row.Files) {
+            limits.push_back({file.Columns[TicketFileColumn::FileName], attached.Name});
+            limits.push_back({file.Columns[TicketFileColumn::MediaType], attached.MediaType});
+            limits.push_back({file.Columns[TicketFileColumn::UserName], attached.User});
+        }
     }
     for (const Limit& limit : limits)
         if (limit.Value.size() > limit.Column.ByteLength) {
@@ -71,7 +108,7 @@ std::string RowProblem(const ImportRow& row)
             return "The " + Lower(name) + " is " + std::to_string(limit.Value.size()) + " bytes long; at most " +
                 std::to_string(limit.Column.ByteLength) + " fit.";
         }
-    return std::string();
+    return row.HasTicket ? FilesProblem(row.Files) : std::string();
 }
 
 // The match of Customer::SelectByAll, prepared once for every customer of the
@@ -166,6 +203,31 @@ void SetDate(IBPP::Statement& statement, int param, const CalendarDate& date)
         statement->SetNull(param);
 }
 
+// "yyyy-mm-dd hh:mm[:ss]" as a timestamp; anything else is a fault of the
+// rows' maker, which reads the times it hands in.
+void SetTime(IBPP::Statement& statement, int param, const std::string& text)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) < 5)
+        throw std::runtime_error("\"" + text + "\" is no time of day");
+    statement->Set(param, IBPP::Timestamp(year, month, day, hour, minute, second));
+}
+
+// A file's bytes, read whole; a ticket's file is held to the window's limit.
+std::string FileBytes(const std::string& path, int64_t limit)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        throw std::runtime_error("The file " + path + " could not be opened: " + std::strerror(errno));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::runtime_error("The file " + path + " could not be read");
+    if (static_cast<int64_t>(bytes.size()) > limit)
+        throw std::runtime_error("The file " + path + " is larger than the " + std::to_string(limit) +
+                                 " bytes it may be");
+    return bytes;
+}
+
 int32_t DrawKey(IBPP::Statement& statement, const char* generator)
 {
     statement->Execute();
@@ -201,6 +263,13 @@ public:
         prepare(Job,
                 "INSERT INTO Job (ProblemID, State, PromisedBy, DeviceID, Accessories, ArrivalCondition, "
                 "TermsAgreed) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        prepare(Event,
+                "INSERT INTO JobEvent (EventID, ProblemID, EventTime, UserName, Kind, Detail) "
+                "VALUES (GEN_ID(JobEventIDValue, 1), ?, ?, ?, ?, ?)");
+        prepare(File,
+                "INSERT INTO TicketFile (FileID, ProblemID, FileName, MediaType, ByteSize, AddedAt, UserName, "
+                "Content, Thumbnail) VALUES (GEN_ID(TicketFileIDValue, 1), ?, ?, ?, ?, "
+                "COALESCE(?, CAST('NOW' AS TIMESTAMP)), ?, ?, ?)");
     }
 
     int32_t AddCustomer(const ImportRow& row)
@@ -222,7 +291,7 @@ public:
         return key;
     }
 
-    void AddTicket(const ImportRow& row, int32_t customerId)
+    void AddTicket(const ImportRow& row, int32_t customerId, const ThumbnailMaker& thumbnails)
     {
         const int32_t key = DrawKey(ProblemKey, "ProblemIDValue");
         const ProblemRecord& problem = row.Problem;
@@ -239,20 +308,21 @@ public:
         Problem->Execute();
         SystemInfo->Set(1, key);
         SetText(SystemInfo, 2, row.OperatingSystem);
-        SetBlobParameter(Connection, SystemInfo, 3, std::string());
+        SetBlobParameter(Connection, SystemInfo, 3,
+                         row.ReportSource.empty() ? std::string() : FileBytes(row.ReportSource, MaxReportBytes));
         SystemInfo->Execute();
-        if (row.Job.IsEmpty())
-            return;
-        int32_t deviceId = 0;
-        if (!row.Job.Device.IsEmpty()) {
-            deviceId = DrawKey(DeviceKey, "DeviceIDValue");
-            Device->Set(1, deviceId);
-            Device->Set(2, customerId);
-            SetText(Device, 3, row.Job.Device.Kind);
-            SetText(Device, 4, row.Job.Device.MakeModel);
-            SetText(Device, 5, row.Job.Device.Serial);
-            Device->Execute();
-        }
+        for (const ImportEvent& event : row.History)
+            AddEvent(key, event);
+        for (const ImportFile& file : row.Files)
+            AddFile(key, file, thumbnails);
+        if (!row.Job.IsEmpty())
+            AddJob(key, row, customerId);
+    }
+
+private:
+    void AddJob(int32_t key, const ImportRow& row, int32_t customerId)
+    {
+        const int32_t deviceId = row.Job.Device.IsEmpty() ? 0 : DeviceOf(row, customerId);
         Job->Set(1, key);
         SetText(Job, 2, row.Job.State);
         SetDate(Job, 3, row.Job.PromisedBy);
@@ -269,7 +339,51 @@ public:
         Job->Execute();
     }
 
-private:
+    // A device key of the customer names one device for all its tickets.
+    int32_t DeviceOf(const ImportRow& row, int32_t customerId)
+    {
+        const auto shared = Devices.find({customerId, row.DeviceKey});
+        if (!row.DeviceKey.empty() && shared != Devices.end())
+            return shared->second;
+        const int32_t deviceId = DrawKey(DeviceKey, "DeviceIDValue");
+        Device->Set(1, deviceId);
+        Device->Set(2, customerId);
+        SetText(Device, 3, row.Job.Device.Kind);
+        SetText(Device, 4, row.Job.Device.MakeModel);
+        SetText(Device, 5, row.Job.Device.Serial);
+        Device->Execute();
+        if (!row.DeviceKey.empty())
+            Devices.emplace(std::make_pair(customerId, row.DeviceKey), deviceId);
+        return deviceId;
+    }
+
+    void AddEvent(int32_t problemId, const ImportEvent& event)
+    {
+        Event->Set(1, problemId);
+        SetTime(Event, 2, event.Time);
+        SetText(Event, 3, event.User);
+        SetText(Event, 4, event.Kind);
+        SetText(Event, 5, event.Detail);
+        Event->Execute();
+    }
+
+    void AddFile(int32_t problemId, const ImportFile& file, const ThumbnailMaker& thumbnails)
+    {
+        const std::string bytes = FileBytes(file.Source, MaxFileBytes);
+        File->Set(1, problemId);
+        File->Set(2, file.Name);
+        File->Set(3, file.MediaType);
+        File->Set(4, static_cast<int32_t>(bytes.size()));
+        if (file.Added.empty())
+            File->SetNull(5);
+        else
+            SetTime(File, 5, file.Added);
+        SetText(File, 6, file.User);
+        SetBlobParameter(Connection, File, 7, bytes);
+        SetBlobParameter(Connection, File, 8, thumbnails ? thumbnails(file.MediaType, bytes) : std::string());
+        File->Execute();
+    }
+
     void AddContact(int32_t customerId, const std::string& kind, const std::string& contact, const std::string& digits)
     {
         Contact->Set(1, customerId);
@@ -286,15 +400,19 @@ private:
     }
 
     DBConnection& Connection;
-    IBPP::Statement CustomerKey, ProblemKey, DeviceKey, Customer, Contact, Problem, SystemInfo, Device, Job;
+    IBPP::Statement CustomerKey, ProblemKey, DeviceKey, Customer, Contact, Problem, SystemInfo, Device, Job, Event,
+        File;
+    std::map<std::pair<int32_t, std::string>, int32_t> Devices;
 };
 
-std::set<size_t> RefusedLines(const ImportPreview& preview)
+using RowPlace = std::pair<std::string, size_t>;
+
+std::set<RowPlace> RefusedRows(const ImportPreview& preview)
 {
-    std::set<size_t> lines;
+    std::set<RowPlace> places;
     for (const ImportRefusal& refusal : preview.Refused)
-        lines.insert(refusal.Line);
-    return lines;
+        places.emplace(refusal.File, refusal.Line);
+    return places;
 }
 
 // An index made on an empty table keeps the figures of an empty table, and
@@ -336,7 +454,7 @@ ImportOutcome PreviewImport(DBConnection& connection, const std::vector<ImportRo
             const ImportRow& row = rows[done];
             const std::string problem = RowProblem(row);
             if (!problem.empty()) {
-                preview.Refused.push_back({row.Line, problem});
+                preview.Refused.push_back({row.File, row.Line, problem});
                 continue;
             }
             if (row.HasTicket)
@@ -363,11 +481,11 @@ ImportOutcome PreviewImport(DBConnection& connection, const std::vector<ImportRo
 }
 
 ImportOutcome RunImport(DBConnection& connection, const std::vector<ImportRow>& rows, const ImportPreview& preview,
-                        const ImportProgress& progress, ImportReport& report)
+                        const ImportProgress& progress, ImportReport& report, const ThumbnailMaker& thumbnails)
 {
     report = ImportReport();
     report.Refused = preview.Refused;
-    const std::set<size_t> refused = RefusedLines(preview);
+    const std::set<RowPlace> refused = RefusedRows(preview);
     TransactionGuard transaction(connection);
     if (!transaction.Owned())
         return ImportOutcome::Failed;
@@ -383,7 +501,7 @@ ImportOutcome RunImport(DBConnection& connection, const std::vector<ImportRow>& 
                 return ImportOutcome::Cancelled;
             }
             const ImportRow& row = rows[done];
-            if (refused.count(row.Line) > 0)
+            if (refused.count({row.File, row.Line}) > 0)
                 continue;
             const std::string key = ImportCustomerKey(row.Customer);
             auto customer = customers.find(key);
@@ -394,7 +512,7 @@ ImportOutcome RunImport(DBConnection& connection, const std::vector<ImportRow>& 
                 ++report.CustomersMatched;
             }
             if (row.HasTicket) {
-                store.AddTicket(row, customer->second);
+                store.AddTicket(row, customer->second, thumbnails);
                 ++report.TicketsAdded;
             }
             ++report.RowsTaken;

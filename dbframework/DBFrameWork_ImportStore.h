@@ -16,8 +16,31 @@ namespace DBFrameWork {
 
 class DBConnection;
 
+// A line of a job's history brought in with its ticket.
+struct ImportEvent {
+    // "yyyy-mm-dd hh:mm:ss".
+    std::string Time;
+    std::string User;
+    std::string Kind;
+    std::string Detail;
+};
+
+// A file of a ticket brought in: its bytes are read from Source only while
+// the import stores it, one file at a time.
+struct ImportFile {
+    std::string Name;
+    std::string MediaType;
+    int64_t Size = 0;
+    // "yyyy-mm-dd hh:mm:ss"; "" stores the engine's time.
+    std::string Added;
+    std::string User;
+    std::string Source;
+};
+
 // One row of the file, its fields already read and checked.
 struct ImportRow {
+    // The file the row stands in, for an import of several files; "" for one file.
+    std::string File;
     // Where the row begins in the file, counted from 1.
     size_t Line = 0;
     CustomerRecord Customer;
@@ -27,9 +50,19 @@ struct ImportRow {
     ProblemRecord Problem;
     std::string OperatingSystem;
     JobRecord Job;
+    // Tickets of one customer whose rows name the same device key share one
+    // device; "" gives the ticket a device of its own.
+    std::string DeviceKey;
+    // Where the bytes of the ticket's imported system-information report are
+    // read from while the import stores it; "" for none.
+    std::string ReportSource;
+    std::vector<ImportEvent> History;
+    std::vector<ImportFile> Files;
 };
 
 struct ImportRefusal {
+    // As ImportRow::File.
+    std::string File;
     size_t Line = 0;
     std::string Reason;
 };
@@ -61,6 +94,10 @@ using ImportProgress = std::function<bool(size_t done, size_t total)>;
 
 enum class ImportOutcome { Done, Cancelled, Failed };
 
+// The thumbnail stored beside a file (see TicketFileRecord::Thumbnail) made
+// from its media type and bytes; "" for none.
+using ThumbnailMaker = std::function<std::string(const std::string& mediaType, const std::string& bytes)>;
+
 // A customer of the file matches the stored one that a save of its five
 // fields would take (as MatchStoredCustomer finds it), else the one with the
 // same phone number (its digits) or e-mail address (letter case aside).
@@ -72,7 +109,11 @@ ImportOutcome PreviewImport(DBConnection& connection, const std::vector<ImportRo
 // information and job (its device with it). Matched customers keep their
 // stored fields and contacts. A cancel or a failure stores nothing; the
 // failure's reason goes to the debug output.
+// A ticket's files are read from their sources as they are stored, and given
+// their thumbnails by `thumbnails` when there is one; a file that cannot be
+// read fails the import.
 ImportOutcome RunImport(DBConnection& connection, const std::vector<ImportRow>& rows, const ImportPreview& preview,
-                        const ImportProgress& progress, ImportReport& report);
+                        const ImportProgress& progress, ImportReport& report,
+                        const ThumbnailMaker& thumbnails = nullptr);
 
 }  // namespace DBFrameWork

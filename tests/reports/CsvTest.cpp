@@ -17,6 +17,10 @@ TEST(Csv, QuotesOnlyWhatNeedsIt)
     EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(CsvField("two\r\nlines"), "\"two\r\nlines\"");
     EXPECT_EQ(CsvField("lf\nonly"), "\"lf\nonly\"");
+    // Readers drop unquoted spaces at either end.
+    EXPECT_EQ(CsvField(" leading"), "\" leading\"");
+    EXPECT_EQ(CsvField("trailing "), "\"trailing \"");
+    EXPECT_EQ(CsvField("in between"), "in between");
     EXPECT_EQ(CsvLine({"a", "b,c", int64_t{3}}), "a,\"b,c\",3\r\n");
     EXPECT_EQ(CsvLine({}), "\r\n");
 }
