@@ -1,10 +1,12 @@
 // Reading a large CSV of tickets with their customers: the time and the peak
 // memory of the file read, its columns guessed, and every value checked; then
 // the whole import of the Windows-1252 file into a new data file: the rows
-// made, the preview, and the import in its one transaction.
+// made, the preview, and the import in its one transaction; then Export All
+// of what was imported, and that export taken into another new data file.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -12,6 +14,8 @@
 
 #include "dbframework/DBFrameWork_CsvSource.h"
 #include "dbframework/DBFrameWork_DBConnection.h"
+#include "dbframework/DBFrameWork_ExportAll.h"
+#include "dbframework/DBFrameWork_ExportSource.h"
 #include "dbframework/DBFrameWork_ImportDates.h"
 #include "dbframework/DBFrameWork_ImportFields.h"
 #include "dbframework/DBFrameWork_ImportRows.h"
@@ -108,14 +112,58 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool MeasureImport(const std::string& path, const std::string& dataFile)
+bool MakeDataFile(DBConnection& connection)
 {
-    DBConnection connection(dataFile);
     std::string failed;
     if (!connection.Create() || !connection.Connect() || LayOutSchema(connection, failed) != SchemaOutcome::Completed) {
         std::fprintf(stderr, "the data file could not be made: %s\n", failed.c_str());
         return false;
     }
+    return true;
+}
+
+// Export All of the imported file, and the export imported into a new one.
+bool MeasureExportRoundTrip(DBConnection& imported, const std::string& folder)
+{
+    const std::string target = folder + "/export";
+    auto start = std::chrono::steady_clock::now();
+    ExportResult exported;
+    if (!ExportAll(imported, {target, {"Open", "Closed"}}, nullptr, exported)) {
+        std::fprintf(stderr, "the export failed: %s\n", exported.Reason.c_str());
+        return false;
+    }
+    std::printf("Export All into a folder: %.1f s (goal under 60 s): %lld customers, %lld tickets\n",
+                SecondsSince(start), static_cast<long long>(exported.Customers),
+                static_cast<long long>(exported.Tickets));
+    DBConnection copy(folder + "/Copy.fdb");
+    if (!MakeDataFile(copy))
+        return false;
+    start = std::chrono::steady_clock::now();
+    std::vector<ImportRow> rows;
+    std::string error;
+    ImportPreview preview;
+    if (!ReadProgramExport(target, rows, error) || PreviewImport(copy, rows, {}, preview) != ImportOutcome::Done) {
+        std::fprintf(stderr, "the export could not be read back: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("the export read back and previewed: %.1f s: %d new customers, %d tickets, %zu refused\n",
+                SecondsSince(start), preview.NewCustomers, preview.Tickets, preview.Refused.size());
+    start = std::chrono::steady_clock::now();
+    ImportReport report;
+    const ImportOutcome outcome = RunImport(copy, rows, preview, {}, report);
+    std::printf("the export imported into a new data file: %.1f s%s: %d customers, %d tickets\n", SecondsSince(start),
+                outcome == ImportOutcome::Done ? "" : " FAILED", report.CustomersAdded, report.TicketsAdded);
+    copy.Disconnect();
+    std::filesystem::remove_all(target);
+    std::filesystem::remove(folder + "/Copy.fdb");
+    return outcome == ImportOutcome::Done;
+}
+
+bool MeasureImport(const std::string& path, const std::string& dataFile, const std::string& folder)
+{
+    DBConnection connection(dataFile);
+    if (!MakeDataFile(connection))
+        return false;
     auto start = std::chrono::steady_clock::now();
     CsvSource source;
     if (!source.Open(path))
@@ -147,8 +195,11 @@ bool MeasureImport(const std::string& path, const std::string& dataFile)
                 SecondsSince(start), imported == ImportOutcome::Done ? "" : " FAILED", report.CustomersAdded,
                 report.TicketsAdded);
     std::printf("peak memory of the whole import (VmHWM): %.0f MB (goal under 300 MB)\n", PeakMemoryKb() / 1024.0);
+    rows.clear();
+    rows.shrink_to_fit();
+    const bool roundTrip = imported == ImportOutcome::Done && MeasureExportRoundTrip(connection, folder);
     connection.Disconnect();
-    return imported == ImportOutcome::Done;
+    return roundTrip;
 }
 
 }  // namespace
@@ -167,7 +218,7 @@ int main()
         ok = Measure(path) && ok;
         if (!utf8) {
             const std::string dataFile = std::string(folder) + "/Solutions.fdb";
-            ok = MeasureImport(path, dataFile) && ok;
+            ok = MeasureImport(path, dataFile, folder) && ok;
             std::remove(dataFile.c_str());
         }
         std::remove(path.c_str());
