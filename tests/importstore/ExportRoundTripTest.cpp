@@ -1,15 +1,19 @@
 // Export All taken back in: an export imported into an empty data file gives
 // back the same customers and tickets, field by field, with their contacts,
 // jobs, shared devices, history, reports and files; an export read again
-// matches every customer; a broken export is refused with its place.
+// matches every customer; a .zip is unpacked safely; a broken export is
+// refused with its place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
+#include <zip.h>
 
 #include "dbframework/DBFrameWork_ExportAll.h"
 #include "dbframework/DBFrameWork_ExportSource.h"
+#include "dbframework/DBFrameWork_ExportUnpack.h"
 #include "dbframework/DBFrameWork_FileStore.h"
 #include "dbframework/DBFrameWork_ImportStore.h"
 #include "dbframework/DBFrameWork_Problem.h"
@@ -275,4 +279,38 @@ TEST_F(ExportRoundTrip, ABrokenExportIsRefusedWithItsPlace)
         customers << "Name,Phone\r\nAnn,555\r\n";
     }
     EXPECT_EQ(ProgramExportFolder(folder + "/tickets.csv"), "");
+}
+
+TEST_F(ExportRoundTrip, AZipExportIsUnpackedPrivatelyAndNothingLandsOutsideIt)
+{
+    ExportResult result;
+    ASSERT_TRUE(ExportAll(*original, {dir.File("export.zip"), {}}, nullptr, result)) << result.Reason;
+    const std::string unpacked = dir.File("unpacked");
+    ASSERT_EQ(mkdir(unpacked.c_str(), 0700), 0);
+    std::string error;
+    ASSERT_TRUE(UnpackExport(dir.File("export.zip"), unpacked, error)) << error;
+    ASSERT_EQ(ProgramExportFolder(unpacked + "/tickets.csv"), unpacked);
+    std::vector<ImportRow> rows;
+    ASSERT_TRUE(ReadProgramExport(unpacked, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows[0].Files.size(), 2u);
+    struct stat info {};
+    ASSERT_EQ(stat(rows[0].Files[0].Source.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 9);
+    ASSERT_EQ(stat((unpacked + "/files").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // An archive whose entry climbs out of the folder is refused before it is written.
+    int code = 0;
+    zip_t* evil = zip_open(dir.File("evil.zip").c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+    ASSERT_NE(evil, nullptr);
+    static const char bytes[] = "Name\r\n";
+    ASSERT_GE(zip_file_add(evil, "../escaped.csv", zip_source_buffer(evil, bytes, sizeof bytes - 1, 0), 0), 0);
+    ASSERT_EQ(zip_close(evil), 0);
+    const std::string target = dir.File("target");
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    EXPECT_FALSE(UnpackExport(dir.File("evil.zip"), target, error));
+    EXPECT_NE(error.find("\"../escaped.csv\", which would lie outside the export"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("escaped.csv")));
 }
