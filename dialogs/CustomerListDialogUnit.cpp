@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTimer>
@@ -16,6 +17,9 @@
 
 #include "dbframework/DBFrameWork_Columns.h"
 #include "dbframework/DBFrameWork_DBConnection.h"
+#include "dbframework/DBFrameWork_ExportColumns.h"
+#include "dbframework/DBFrameWork_VCardSource.h"
+#include "dialogs/DocumentOutput.h"
 #include "dialogs/Interaction.h"
 #include "dialogs/PhoneNumbersEdit.h"
 #include "dialogs/RecordTableModel.h"
@@ -116,6 +120,15 @@ QString PhonesText(const DBFrameWork::ContactsRecord& contacts)
     for (const DBFrameWork::PhoneRecord& phone : contacts.Phones)
         phones << TPhoneNumbersEdit::PhoneText(phone);
     return phones.join(", ");
+}
+
+// The customer's name as a file name; a name of dots and spaces alone leaves nothing.
+QString VCardFileName(const std::string& name)
+{
+    const std::string trimmed = TrimmedText(QString::fromStdString(name)).toStdString();
+    if (trimmed.find_first_not_of(". ") == std::string::npos)
+        return "customer.vcf";
+    return QString::fromStdString(DBFrameWork::SafeFileName(trimmed)) + ".vcf";
 }
 
 QLabel* NewLabel(const char* name, const QString& caption, QWidget* buddy, QWidget* parent)
@@ -226,6 +239,7 @@ void TCustomerListDialog::BuildForm()
         DBFrameWork::ContactTable().Columns[DBFrameWork::ContactColumn::Contact].ByteLength);
 
     SaveCustomerButton = NewButton("SaveCustomerButton", "Sa&ve Customer", this);
+    ExportVCardButton = NewButton("ExportVCardButton", "Export vCard...", this);
     OpenNewestTicketButton = NewButton("OpenNewestTicketButton", "&Open Newest Ticket", this);
     CloseButton = NewButton("CloseButton", "&Close", this);
 
@@ -250,6 +264,7 @@ void TCustomerListDialog::BuildForm()
     details->setColumnStretch(1, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(SaveCustomerButton);
+    buttonRow->addWidget(ExportVCardButton);
     buttonRow->addStretch(1);
     buttonRow->addWidget(OpenNewestTicketButton);
     buttonRow->addWidget(CloseButton);
@@ -271,6 +286,7 @@ void TCustomerListDialog::BuildForm()
             OpenNewestTicket();
     });
     connect(SaveCustomerButton, &QPushButton::clicked, this, [this] { SaveCustomer(); });
+    connect(ExportVCardButton, &QPushButton::clicked, this, [this] { ExportVCard(); });
     connect(OpenNewestTicketButton, &QPushButton::clicked, this, [this] { OpenNewestTicket(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -284,7 +300,8 @@ void TCustomerListDialog::OrderTabs()
         if ((field->focusPolicy() & Qt::TabFocus) && field->window() == this)
             order.push_back(field);
     for (QWidget* widget : {static_cast<QWidget*>(CustomerEmailEdit), static_cast<QWidget*>(SaveCustomerButton),
-                            static_cast<QWidget*>(OpenNewestTicketButton), static_cast<QWidget*>(CloseButton)})
+                            static_cast<QWidget*>(ExportVCardButton), static_cast<QWidget*>(OpenNewestTicketButton),
+                            static_cast<QWidget*>(CloseButton)})
         order.push_back(widget);
     for (size_t at = 1; at < order.size(); ++at)
         setTabOrder(order[at - 1], order[at]);
@@ -395,6 +412,7 @@ void TCustomerListDialog::UpdateButtons()
 {
     SaveCustomerButton->setEnabled(Shown && Edited);
     OpenNewestTicketButton->setEnabled(Shown && Shown->NewestProblemID > 0);
+    ExportVCardButton->setEnabled(Shown.has_value());
 }
 
 bool TCustomerListDialog::SaveCustomer()
@@ -437,6 +455,28 @@ bool TCustomerListDialog::SettleEdits()
         return SaveCustomer();
     const CustomerListRow stored = *Shown;
     ShowCustomer(&stored);
+    return true;
+}
+
+bool TCustomerListDialog::ExportVCard()
+{
+    // The card is the stored customer: edits are saved or given up first.
+    if (!Shown || !SettleEdits())
+        return false;
+    Interaction::OpenFileRequest request;
+    request.initialFolder = VCardFileName(Shown->Customer.Name);
+    request.defaultExtension = "vcf";
+    request.filter = "vCard Files (*.vcf)|*.vcf";
+    QString path;
+    if (!Interaction::SaveFile(request, path))
+        return false;
+    const std::string card = DBFrameWork::WriteVCard(Shown->Customer, Shown->Contacts);
+    QSaveFile file(path);
+    if (!DocumentOutput::OpenForWriting(file) || file.write(card.data(), static_cast<qint64>(card.size())) < 0 ||
+        !file.commit()) {
+        Interaction::ShowError("\"" + path + "\" could not be written: " + file.errorString() + ".");
+        return false;
+    }
     return true;
 }
 

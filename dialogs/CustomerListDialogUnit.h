@@ -1,6 +1,6 @@
 // The shop's customers in one list, found as the user types a name, a phone
 // number or an e-mail address; the customer chosen is edited here for all of
-// its tickets, or its newest ticket is opened by the caller.
+// its tickets, written as a vCard, or its newest ticket is opened by the caller.
 #pragma once
 
 #include <QDialog>
@@ -43,6 +43,9 @@ public:
     // stored (the error box has said so, and the edits stay).
     bool SaveCustomer();
     bool HasUnsavedEdits() const { return Edited; }
+    // Writes the customer chosen, as stored, to a vCard file the user names;
+    // unsaved edits are asked about first. False when nothing was written.
+    bool ExportVCard();
     // The newest ticket of the customer chosen by Open Newest Ticket, double
     // click or Enter; 0 when none.
     int32_t ChosenProblemID() const { return Chosen; }
@@ -61,6 +64,7 @@ public:
     TPhoneNumbersEdit* PhonesEdit = nullptr;
     QLineEdit* CustomerEmailEdit = nullptr;
     QPushButton* SaveCustomerButton = nullptr;
+    QPushButton* ExportVCardButton = nullptr;
     QPushButton* OpenNewestTicketButton = nullptr;
     QPushButton* CloseButton = nullptr;
 

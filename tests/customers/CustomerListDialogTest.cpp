@@ -1,6 +1,8 @@
 // The customer list over a real data file: found as the user types, edited
-// for every ticket of the customer, and its newest ticket handed to the caller.
+// for every ticket of the customer, written as a vCard, and its newest ticket
+// handed to the caller.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,12 +14,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <sys/stat.h>
 
 #include "dbframework/DBFrameWork_Customer.h"
 #include "dbframework/DBFrameWork_JobStore.h"
 #include "dbframework/DBFrameWork_Schema.h"
 #include "dbframework/DBFrameWork_Ticket.h"
 #include "dbframework/DBFrameWork_TicketStore.h"
+#include "dbframework/DBFrameWork_VCardSource.h"
 #include "dialogs/CustomerListDialogUnit.h"
 #include "dialogs/ReportDates.h"
 #include "tests/support/controls/Controls.h"
@@ -216,6 +220,7 @@ TEST_F(CustomerListTest, TypingANamePartPhoneDigitsOrEmailPartListsOnlyThatCusto
              << "PhoneNumberEdit3"
              << "CustomerEmailEdit"
              << "SaveCustomerButton"
+             << "ExportVCardButton"
              << "OpenNewestTicketButton"
              << "CloseButton"
              << "CustomerSearchEdit";
@@ -324,4 +329,72 @@ TEST_F(CustomerListTest, UnsavedEditsAreAskedAboutAndOpenNewestTicketAnswersTheL
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->ChosenProblemID(), bram.Tickets.front());
     EXPECT_EQ(fake.questions.size(), 3);
+}
+
+TEST_F(CustomerListTest, ExportVCardWritesTheStoredCustomerForTheUserAloneAndNothingOnCancel)
+{
+    const CustomerRecord joerg{0,
+                               "M\xC3\xBCller/Schmidt, J\xC3\xB6rg; \xC3\x96sel",
+                               "Hauptstra\xC3\x9F"
+                               "e 1\r\nHinterhaus 2",
+                               "K\xC3\xB6ln",
+                               "NW",
+                               "50667"};
+    const ContactsRecord contacts{{{"mobile", "0170 1234567"}, {"home", "0221 998877"}, {"work", "+49 221 5550"}},
+                                  "joerg@example.de"};
+    Save(joerg, {{2024, 3, 1}}, contacts);
+    Save({0, " .. ", "", "Nowhere", "", ""}, {{2024, 3, 2}}, {});
+    TestSupport::TempDir folder;
+    const QString card = QString::fromStdString(folder.File("card.vcf"));
+    auto dialog = Open();
+    auto* exportButton = Control<QPushButton>(*dialog, "ExportVCardButton");
+    EXPECT_EQ(exportButton->text(), "Export vCard...");
+    Type(*dialog, "nobody at all");
+    EXPECT_FALSE(exportButton->isEnabled());
+    Type(*dialog, "");
+
+    // A name of dots and spaces leaves nothing for a file name.
+    Choose(*dialog, " .. ");
+    ASSERT_TRUE(exportButton->isEnabled());
+    exportButton->click();
+    Choose(*dialog, QString::fromStdString(joerg.Name));
+    exportButton->click();
+    ASSERT_EQ(fake.saveRequests.size(), 2u);
+    EXPECT_EQ(fake.saveRequests[0].initialFolder, "customer.vcf");
+    EXPECT_EQ(fake.saveRequests[1].initialFolder,
+              QString::fromStdString("M\xC3\xBCller_Schmidt, J\xC3\xB6rg; "
+                                     "\xC3\x96sel.vcf"));
+    EXPECT_EQ(fake.saveRequests[1].filter, "vCard Files (*.vcf)|*.vcf");
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
+
+    // An unsaved edit is asked about; given up, the stored customer is written.
+    Retype(*dialog, "CustomerNameEdit", "Someone Else");
+    fake.QueueFile(card);
+    exportButton->click();
+    EXPECT_EQ(fake.questions, QStringList({SaveQuestion}));
+    EXPECT_EQ(fake.errors, QStringList());
+    struct stat status {};
+    ASSERT_EQ(stat(card.toLocal8Bit().constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    std::vector<DBFrameWork::VCardCustomer> cards;
+    std::string error;
+    ASSERT_TRUE(DBFrameWork::ReadVCardFile(card.toStdString(), cards, error)) << error;
+    ASSERT_EQ(cards.size(), 1u);
+    const CustomerRecord& read = cards[0].Customer;
+    EXPECT_EQ(Lines({read.Name, read.Address, read.City, read.State, read.Zip}),
+              Lines({joerg.Name, joerg.Address, joerg.City, joerg.State, joerg.Zip}));
+    EXPECT_EQ(cards[0].Contacts.Phones, contacts.Phones);
+    EXPECT_EQ(cards[0].Contacts.Email, contacts.Email);
+
+    // A file that cannot be written says why, and leaves nothing behind.
+    const QString nowhere = QString::fromStdString(folder.File("gone/card.vcf"));
+    fake.QueueFile(nowhere);
+    EXPECT_FALSE(dialog->ExportVCard());
+    ASSERT_EQ(fake.errors.size(), 1);
+    EXPECT_TRUE(fake.errors[0].startsWith("\"" + nowhere + "\" could not be written: "))
+        << fake.errors[0].toStdString();
+    EXPECT_GT(fake.errors[0].size(), nowhere.size() + 26);
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList({"card.vcf"}));
 }
