@@ -148,6 +148,8 @@ public:
 
     // Everything taken out into a folder or a .zip (MainUnit_Export.cpp).
     void ExportAllFileMenuClick();
+    // Customers and tickets taken in from another program's file (MainUnit_Import.cpp).
+    void ImportFileMenuClick();
 
     // Setup, About and Exit (MainUnit_Setup.cpp)
     void ExitFileMenuClick();
@@ -189,6 +191,7 @@ private:
     // any; their page follows the document when they were asked for.
     void PrintTicketDocument(QTextDocument& document);
     void BuildExportMenu();
+    void BuildImportMenu();
     // The counter's menu entries and their commands (MainUnit_Counter.cpp).
     void BuildCounterMenus();
     // Refused with a message, like the work order, while the ticket shows
@@ -314,6 +317,7 @@ private:
     QAction* N4 = nullptr;
     QAction* BackupFileMenu = nullptr;
     QAction* RestoreFileMenu = nullptr;
+    QAction* ImportFileMenu = nullptr;
     QAction* ExportAllFileMenu = nullptr;
     QAction* N1 = nullptr;
     QAction* ExitFileMenu = nullptr;

@@ -446,6 +446,7 @@ void TMainForm::BuildMenu()
     BuildReportMenus();
     BuildCounterMenus();
     BuildExportMenu();
+    BuildImportMenu();
 }
 
 void TMainForm::NameAccessibly()

@@ -82,7 +82,7 @@ TEST_F(Ticket, FormHoldsEveryControlAndMenuItemByName)
     EXPECT_EQ(Find<QMenu>("FileMenu")->title(), "&File");
     EXPECT_EQ(Find<QMenu>("SetupMenu")->title(), "&Setup");
     EXPECT_EQ(Find<QMenu>("HelpMenu")->title(), "&Help");
-    EXPECT_EQ(Find<QMenu>("FileMenu")->actions().size(), 18);
+    EXPECT_EQ(Find<QMenu>("FileMenu")->actions().size(), 19);
 
     EXPECT_EQ(Find<QTabWidget>("ResolutionPageControl")->tabText(0), "Resolution");
     EXPECT_EQ(Find<QTabWidget>("ResolutionPageControl")->tabText(1), "Comments");
