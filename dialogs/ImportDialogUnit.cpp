@@ -68,7 +68,10 @@ QString EncodingText(CsvEncoding encoding)
 QString KindText(const ImportInput& input)
 {
     if (input.Kind == ImportKind::VCard)
-        return QString("%1: a vCard file of %2 cards").arg(FileName(input)).arg(input.Rows.size());
+        return QString("%1: a vCard file of %2 %3")
+            .arg(FileName(input))
+            .arg(input.Rows.size())
+            .arg(input.Rows.size() == 1 ? "card" : "cards");
     if (input.Kind == ImportKind::ProgramExport)
         return QString("%1: an export of this program, %2 rows").arg(FileName(input)).arg(input.Rows.size());
     return QString("%1: %2 columns, %3, %4")
