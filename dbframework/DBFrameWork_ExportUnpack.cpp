@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "dbframework/DBFrameWork_FileSystem.h"
+
 namespace DBFrameWork {
 namespace {
 
@@ -30,19 +32,6 @@ bool IsSafeEntryName(const std::string& name)
         if (part == ".." || part == "." || (part.empty() && end != name.size()))
             return false;
         start = end + 1;
-    }
-    return true;
-}
-
-// The folders of the entry's path under folder, made as they are needed.
-bool MakeFolders(const std::string& folder, const std::string& name, std::string& error)
-{
-    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
-        const std::string path = folder + "/" + name.substr(0, slash);
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = path + " could not be made: " + std::strerror(errno) + ".";
-            return false;
-        }
     }
     return true;
 }
@@ -112,9 +101,13 @@ bool UnpackExport(const std::string& zipPath, const std::string& folder, std::st
             error = zipPath + " holds an entry named \"" + name + "\", which would lie outside the export.";
             return false;
         }
-        if (!MakeFolders(folder, name, error))
+        const size_t slash = name.find_last_of('/');
+        const std::string entryFolder = folder + (slash == std::string::npos ? "" : "/" + name.substr(0, slash));
+        if (!MakePrivateFolders(entryFolder)) {
+            error = entryFolder + " could not be made: " + std::strerror(errno) + ".";
             return false;
-        // A folder's own entry ends in a slash; its folder is made above.
+        }
+        // A folder's own entry ends in a slash: it is the folder made above.
         if (name.back() == '/')
             continue;
         if (!WriteEntry(archive.get(), index, folder + "/" + name, error))

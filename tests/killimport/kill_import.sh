@@ -67,7 +67,7 @@ wrong=0
 # validate WHEN: the engine's full validation; errors count as damage, page warnings apart.
 validate() {
   local check
-  check="$(gfix -v -full "${fixed_login[@]}" "$data" 2>&1)"
+  check="$(bounded 300 "gfix -v -full of the data file after $1" gfix -v -full "${fixed_login[@]}" "$data" 2>&1)"
   if grep -qi "errors[[:space:]]*:" <<< "$check" || { [ -n "$check" ] && ! grep -qi "warnings" <<< "$check"; }; then
     damaged=$((damaged + 1))
     echo "$1: gfix reports: $check"
