@@ -336,6 +336,6 @@ void TImportDialog::SaveReport()
     QString path;
     if (!Interaction::SaveFile(request, path))
         return;
-    if (!SaveImportRefusals(path, Refused))
+    if (!SaveImportRefusals(path, ReportSummaryLabel->text().toStdString(), Refused))
         Interaction::ShowError("Error writing " + path + "!");
 }

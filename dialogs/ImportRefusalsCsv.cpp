@@ -15,11 +15,12 @@ bool RefusalsNameFiles(const std::vector<ImportRefusal>& refusals)
                        [](const ImportRefusal& refusal) { return !refusal.File.empty(); });
 }
 
-std::string ImportRefusalsCsv(const std::vector<ImportRefusal>& refusals)
+std::string ImportRefusalsCsv(const std::string& summary, const std::vector<ImportRefusal>& refusals)
 {
     const bool files = RefusalsNameFiles(refusals);
     std::string text = DBFrameWork::CsvByteOrderMark;
     text += files ? DBFrameWork::CsvLine({"File", "Line", "Reason"}) : DBFrameWork::CsvLine({"Line", "Reason"});
+    text += files ? DBFrameWork::CsvLine({"", "", summary}) : DBFrameWork::CsvLine({"", summary});
     for (const ImportRefusal& refusal : refusals) {
         const CsvCell line(static_cast<int64_t>(refusal.Line));
         text += files ? DBFrameWork::CsvLine({refusal.File, line, refusal.Reason})
@@ -28,12 +29,12 @@ std::string ImportRefusalsCsv(const std::vector<ImportRefusal>& refusals)
     return text;
 }
 
-bool SaveImportRefusals(const QString& path, const std::vector<ImportRefusal>& refusals)
+bool SaveImportRefusals(const QString& path, const std::string& summary, const std::vector<ImportRefusal>& refusals)
 {
     QSaveFile file(path);
     if (!DocumentOutput::OpenForWriting(file))
         return false;
-    const std::string text = ImportRefusalsCsv(refusals);
+    const std::string text = ImportRefusalsCsv(summary, refusals);
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         file.cancelWriting();
         return false;

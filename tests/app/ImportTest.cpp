@@ -325,7 +325,8 @@ TEST(Import, RefusedRowsAreListedInLineOrderSavedAndNotStored)
     ASSERT_EQ(stat(report.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(TestSupport::ReadFile(report),
-              "\xEF\xBB\xBFLine,Reason\r\n3,Assigned date: 13/45/2024 is not a date in "
+              "\xEF\xBB\xBFLine,Reason\r\n,Rows taken: 2. Customers added: 2. Customers matched: 0. Tickets "
+              "added: 2. Rows refused: 4.\r\n3,Assigned date: 13/45/2024 is not a date in "
               "month/day/year\r\n4,The row names no customer.\r\n5,\"Technician \"\"" +
                   std::string(40, 't') + "...\"\" is too long: 121 bytes, the field " +
                   "holds 120\"\r\n6,The row has 2 fields; the header has 4.\r\n");
