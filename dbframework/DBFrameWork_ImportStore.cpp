@@ -13,6 +13,7 @@
 
 #include "dbframework/DBFrameWork_BlobText.h"
 #include "dbframework/DBFrameWork_Columns.h"
+#include "dbframework/DBFrameWork_ContactRows.h"
 #include "dbframework/DBFrameWork_DBConnection.h"
 #include "dbframework/DBFrameWork_FileStore.h"
 #include "dbframework/DBFrameWork_PhoneNumber.h"
@@ -252,9 +253,8 @@ public:
         prepare(DeviceKey, "SELECT GEN_ID(DeviceIDValue, 1) FROM RDB$DATABASE");
         prepare(Customer,
                 "INSERT INTO Customer (CustomerID, Name, Address, City, State, Zip) VALUES (?, ?, ?, ?, ?, ?)");
-        prepare(Contact,
-                "INSERT INTO CustomerContact (ContactID, CustomerID, Kind, Contact, Digits, ReversedDigits) "
-                "VALUES (GEN_ID(ContactIDValue, 1), ?, ?, ?, ?, ?)");
+        Contact = connection.GetStatement();
+        PrepareContactInsert(Contact);
         prepare(Problem,
                 "INSERT INTO Problem (ProblemID, Technician, Assigned, Completed, BillableHours, ActualHours, "
                 "Description, Resolution, Comment, CustomerID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -282,12 +282,12 @@ public:
         SetText(Customer, 5, row.Customer.State);
         SetText(Customer, 6, row.Customer.Zip);
         Customer->Execute();
-        for (const PhoneRecord& phone : row.Contacts.Phones)
-            if (!phone.Number.empty())
-                AddContact(key, phone.Kind.empty() ? "mobile" : phone.Kind, phone.Number,
-                           PhoneDigits(phone.Number).substr(0, 30));
-        if (!row.Contacts.Email.empty())
-            AddContact(key, ContactKind::Email, row.Contacts.Email, std::string());
+        // A phone of no kind is stored as the window's first kind.
+        ContactsRecord contacts = row.Contacts;
+        for (PhoneRecord& phone : contacts.Phones)
+            if (phone.Kind.empty())
+                phone.Kind = "mobile";
+        InsertContacts(Contact, key, contacts);
         return key;
     }
 
@@ -382,21 +382,6 @@ private:
         SetBlobParameter(Connection, File, 7, bytes);
         SetBlobParameter(Connection, File, 8, thumbnails ? thumbnails(file.MediaType, bytes) : std::string());
         File->Execute();
-    }
-
-    void AddContact(int32_t customerId, const std::string& kind, const std::string& contact, const std::string& digits)
-    {
-        Contact->Set(1, customerId);
-        Contact->Set(2, kind);
-        Contact->Set(3, contact);
-        if (digits.empty()) {
-            Contact->SetNull(4);
-            Contact->SetNull(5);
-        } else {
-            Contact->Set(4, digits);
-            Contact->Set(5, ReversedDigits(digits));
-        }
-        Contact->Execute();
     }
 
     DBConnection& Connection;

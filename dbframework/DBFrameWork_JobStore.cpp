@@ -1,5 +1,6 @@
 #include "dbframework/DBFrameWork_JobStore.h"
 
+#include "dbframework/DBFrameWork_ContactRows.h"
 #include "dbframework/DBFrameWork_DBConnection.h"
 #include "dbframework/DBFrameWork_DefinedTable.h"
 #include "dbframework/DBFrameWork_PhoneNumber.h"
@@ -145,26 +146,8 @@ bool StoreContacts(DBConnection& connection, int32_t customerId, const ContactsR
         statement->Prepare("DELETE FROM CustomerContact WHERE CustomerID = ?");
         statement->Set(1, customerId);
         statement->Execute();
-        statement->Prepare("INSERT INTO CustomerContact (ContactID, CustomerID, Kind, Contact, Digits, ReversedDigits) "
-                           "VALUES (GEN_ID(ContactIDValue, 1), ?, ?, ?, ?, ?)");
-        const auto insert = [&](const std::string& kind, const std::string& contact, const std::string& digits) {
-            statement->Set(1, customerId);
-            statement->Set(2, kind);
-            statement->Set(3, contact);
-            if (digits.empty()) {
-                statement->SetNull(4);
-                statement->SetNull(5);
-            } else {
-                statement->Set(4, digits);
-                statement->Set(5, ReversedDigits(digits));
-            }
-            statement->Execute();
-        };
-        for (const PhoneRecord& phone : contacts.Phones)
-            if (!phone.Number.empty())
-                insert(phone.Kind, phone.Number, PhoneDigits(phone.Number).substr(0, 30));
-        if (!contacts.Email.empty())
-            insert(ContactKind::Email, contacts.Email, std::string());
+        PrepareContactInsert(statement);
+        InsertContacts(statement, customerId, contacts);
     });
 }
 
