@@ -1,5 +1,7 @@
 #include "dialogs/ImportInput.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -11,12 +13,6 @@
 namespace {
 
 using namespace DBFrameWork;
-
-bool EndsWith(std::string text, const std::string& end)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // A card saved under another name is still known by its first line.
 bool BeginsAsVCard(const std::string& path)
@@ -105,9 +101,11 @@ bool ReadImportInput(const std::string& path, const StringList& shopStates, Impo
         input.Kind = ImportKind::ProgramExport;
         return ReadProgramExport(exportFolder, input.Rows, error);
     }
-    if (EndsWith(path, ".zip"))
+    const QString name = QString::fromStdString(path);
+    if (name.endsWith(".zip", Qt::CaseInsensitive))
         return ReadZippedExport(input, error);
-    if (EndsWith(path, ".vcf") || EndsWith(path, ".vcard") || BeginsAsVCard(path)) {
+    if (name.endsWith(".vcf", Qt::CaseInsensitive) || name.endsWith(".vcard", Qt::CaseInsensitive) ||
+        BeginsAsVCard(path)) {
         input.Kind = ImportKind::VCard;
         return ReadVCards(input, error);
     }
